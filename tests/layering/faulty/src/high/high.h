@@ -1,0 +1,2 @@
+#pragma once
+#include "peer/peer.h"
